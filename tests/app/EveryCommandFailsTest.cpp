@@ -18,6 +18,8 @@
 #include "TaggedComboBox.h"
 #include "TaggedListBox.h"
 #include "ThemedDBGrid.h"
+#include "UploadDBForm.h"
+#include "UploadProgressForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -267,6 +270,33 @@ public:
             f.write(QByteArray("\x08GrocelleRSVD\x01\x00\x03Veg\x00\x00\x00\x00\x00\x00", 25));
         return path;
     }
+    // Upload to support, to a port on this machine where nothing listens: the tables are closed for the
+    // packing and opened again afterwards.
+    void uploadToSupport() {
+        qputenv("GROCELLE_SUPPORT_FTP", "ftp://grocelle:secret@127.0.0.1:9/");
+        dialog<UploadDBForm>(
+            [this](UploadDBForm& form) {
+                form.UsernameEdit->setText(QStringLiteral("Ann"));
+                form.Email1Edit->setText(QStringLiteral("ann@example.org"));
+                form.Email2Edit->setText(QStringLiteral("ann@example.org"));
+                form.DescMemo->setPlainText(QStringLiteral("Totals"));
+                closeUploadProgress();
+                arm();
+                QTest::mouseClick(form.UploadBtn, Qt::LeftButton);
+            },
+            [](UploadDBForm& form) { form.reject(); });
+        menu("UploadDataItem");
+    }
+    void closeUploadProgress() {
+        whenModal([this](QWidget* w) {
+            auto* progress = qobject_cast<UploadProgressForm*>(w);
+            ASSERT_TRUE(progress);
+            if (!progress->isWorking() && progress->AbortBtn->text() == QStringLiteral("&Close"))
+                QTest::mouseClick(progress->AbortBtn, Qt::LeftButton);
+            else
+                closeUploadProgress();
+        });
+    }
     // Options: the first language after ANSI chosen with the keyboard.
     void language() {
         dialog<PrefsForm>(
@@ -327,6 +357,8 @@ static const T::Command kCommands[] = {
     {"Backup", "BackupItem", "Items", [](T& t) { t.list(); t.arm(); t.menu("BackupItem"); }},
     {"Restore", "RestoreItem", "Items", [](T& t) { t.list(); t.menu("BackupItem"); t.answerText(t.newestBackup()); t.arm(); t.menu("RestoreItem"); }, false, nullptr, true},
     {"ImportV1", "ImportV1Item", "Items", [](T& t) { t.list(); t.answerText(t.v1File()); t.arm(); t.menu("ImportV1Item"); }},
+    // Help menu.
+    {"UploadToSupport", "UploadDataItem", "Items", [](T& t) { t.list(); t.uploadToSupport(); }},
     // Edit menu.
     {"EditShoppingList", "Shoppinglist2", "Items", [](T& t) { t.tab(P::CatPageIndex); t.arm(); t.menu("Shoppinglist2"); }},
     {"EditPrices", "Prices1", "Items", [](T& t) { t.list(); t.arm(); t.menu("Prices1"); }},
