@@ -145,6 +145,21 @@ TEST_F(Upload, TakesTheFirstNumberedNameTheServerDoesNotHave) {
     EXPECT_EQ(errorLines(), QStringList());
 }
 
+TEST_F(Upload, TheSearchForAFreeNameEndsAfterItsLimit) {
+    settings.nameCandidates = 3;
+    for (const char* taken : {"User_36526_59.zip", "User_36526_59_1.zip", "User_36526_59_2.zip"})
+        write(servers.folderOnDisk(folder) + QLatin1Char('/') + QString::fromLatin1(taken), "taken");
+    run();
+    EXPECT_EQ(errorLines(), QStringList{QStringLiteral(" ### The server already holds User_36526_59.zip to "
+                                                       "User_36526_59_2.zip: no free file name was found "
+                                                       "after 3 tries. Upload aborted.")});
+    EXPECT_EQ(remoteName, QString());
+    EXPECT_EQ(onServer().size(), 3) << "nothing stored";
+    EXPECT_EQ(lines.filter(QStringLiteral("Notifying")), QStringList());
+    EXPECT_EQ(leftInDocuments(), QStringList{QStringLiteral("Upload_Info.txt")});
+    EXPECT_GE(endedAt, 0);
+}
+
 TEST_F(Upload, AStoreTheServerRefusesLogsItsReply) {
     settings.endpoints.ftpFolderUrl = servers.freshFolder(folder, false, QStringLiteral("readonly"));
     run();
@@ -161,10 +176,13 @@ TEST_F(Upload, AServerThatIsDownMayBeDownTemporarily) {
     settings.endpoints.ftpFolderUrl =
         QStringLiteral("ftp://grocelle:secret@127.0.0.1:%1/").arg(SupportServers::closedPort());
     run();
-    EXPECT_EQ(errorLines(),
-              (QStringList{QStringLiteral(" ### Unable to connect to Quillmoor FTP server."),
-                           QStringLiteral(" ### The server may be down temporarily or you may have "
-                                          "no Internet connection.")}));
+    // The connection error's own words come between the two lines.
+    const QStringList errors = errorLines();
+    ASSERT_EQ(errors.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(errors.at(0), QStringLiteral(" ### Unable to connect to Quillmoor FTP server."));
+    EXPECT_TRUE(errors.at(1).contains(QStringLiteral("onnect"))) << errors.at(1).toStdString();
+    EXPECT_EQ(errors.at(2), QStringLiteral(" ### The server may be down temporarily or you may have "
+                                           "no Internet connection."));
     EXPECT_EQ(lines.filter(QStringLiteral("Checking file name")), QStringList());
     EXPECT_EQ(leftInDocuments(), QStringList{QStringLiteral("Upload_Info.txt")});
     EXPECT_GE(endedAt, 0);
